@@ -1,4 +1,5 @@
 #include "publish/copyfile.h"
+#include "publish/logo.h"
 #include "publish/navigation.h"
 #include "publish/publishwebsite.h"
 #include "tests/publish/site.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace Publish;
 using Testing::errorOf;
@@ -19,6 +21,8 @@ using Testing::Site;
 using Files = std::set<std::string>;
 
 namespace {
+
+const std::string Png = "\x89PNG\r\n\x1A\n logo";
 
 /// A site whose template has a navigation line and one listed picture, with a publish run
 /// that records every progress step and dialog.
@@ -66,7 +70,7 @@ TEST(PublishWebsite, EveryPage_WritesTheWholeSiteAndReportsEachStep)
     site.project.businessPages.fill(true);
     site.project.addTextNavigation = true;
     site.project.logoPath = site.home.file("my logo.png");
-    Testing::writeBytes(site.project.logoPath, "LOGO");
+    Testing::writeBytes(site.project.logoPath, Png);
 
     EXPECT_EQ(site.publish(), PublishOutcome::Completed);
 
@@ -81,7 +85,7 @@ TEST(PublishWebsite, EveryPage_WritesTheWholeSiteAndReportsEachStep)
     EXPECT_EQ(site.websiteFiles(), expected);
     EXPECT_EQ(site.read("mainnav.js"), mainNav);
     EXPECT_EQ(site.read("bottomnav.js"), textNav);
-    EXPECT_EQ(site.read("my logo.png"), "LOGO");
+    EXPECT_EQ(site.read("my logo.png"), Png);
     EXPECT_EQ(site.read("faq.html"),
         "<script type=\"text/javascript\" src=\"mainnav.js\"></script>\r\n"
         "<script type=\"text/javascript\" src=\"bottomnav.js\"></script>\r\n");
@@ -165,21 +169,40 @@ TEST(PublishWebsite, NoDirectoryOrAnExistingWebsite_StopsWithTheirNotice)
     EXPECT_NE(site.read("home.html"), "changed\r\n");
 }
 
-TEST(PublishWebsite, Logo_ReadOnlyIsMadeWritableAndMissingEndsTheRun)
+TEST(PublishWebsite, Logo_OnlyAPictureIsCopiedAndThePersonsFileIsLeftAsItWas)
 {
+    struct stat before
+    {
+    }, after {}, copy {};
+    const mode_t mask = ::umask(022);
     RunSite site;
     site.project.logoPath = site.home.file("logo.gif");
-    Testing::writeBytes(site.project.logoPath, "GIF");
+    Testing::writeBytes(site.project.logoPath, "GIF89a logo");
     ::chmod(site.project.logoPath.c_str(), 0444);
-    site.publish();
-    ASSERT_EQ(site.dialogs.notices().size(), 1u);
-    EXPECT_EQ(site.notices()[0],
-        "Corvanta|The attributes on your logo images was set to "
-        "READONLY. In order to copy this file, Corvanta has set the "
-        "attributes to ARCHIVE.");
-    EXPECT_EQ(site.dialogs.notices()[0].icon, Platform::MessageIcon::Information);
-    EXPECT_FALSE(Platform::isReadOnly(site.project.logoPath));
-    EXPECT_EQ(site.read("logo.gif"), "GIF");
+    ASSERT_EQ(::stat(site.project.logoPath.c_str(), &before), 0);
+    EXPECT_EQ(site.publish(), PublishOutcome::Completed);
+    ASSERT_EQ(::stat(site.project.logoPath.c_str(), &after), 0);
+    ASSERT_EQ(::stat((site.website() + "/logo.gif").c_str(), &copy), 0);
+    ::umask(mask);
+    EXPECT_TRUE(site.notices().empty());
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(std::tie(after.st_mtim.tv_sec, after.st_mtim.tv_nsec, after.st_ctim.tv_sec,
+                  after.st_ctim.tv_nsec),
+        std::tie(before.st_mtim.tv_sec, before.st_mtim.tv_nsec, before.st_ctim.tv_sec,
+            before.st_ctim.tv_nsec));
+    EXPECT_EQ(Testing::readBytes(site.project.logoPath), "GIF89a logo");
+    EXPECT_EQ(copy.st_mode & 07777, 0644u);
+    EXPECT_EQ(site.read("logo.gif"), "GIF89a logo");
+
+    // A private file named as the logo ends the run where the logo is copied, and stays put.
+    RunSite key;
+    key.project.logoPath = key.home.file("id_ed25519");
+    Testing::writeBytes(key.project.logoPath, "-----BEGIN OPENSSH PRIVATE KEY-----");
+    EXPECT_EQ(errorOf([&] { key.publish(); }),
+        "The logo \"" + key.project.logoPath
+            + "\" is not a JPEG, PNG, GIF, WebP or SVG picture, so it was not put in the "
+              "website. Choose a picture as the logo.");
+    EXPECT_FALSE(key.websiteFiles().contains("id_ed25519"));
 
     RunSite missing;
     missing.project.logoPath = missing.home.file("gone.gif");
@@ -188,6 +211,22 @@ TEST(PublishWebsite, Logo_ReadOnlyIsMadeWritableAndMissingEndsTheRun)
         (Files { "home.html", "index.html", "Bluehome.gif", "back.gif", "mainnav.js" }));
     EXPECT_EQ(missing.steps.back(), "90 Copying other images...");
     EXPECT_TRUE(missing.dialogs.notices().empty());
+}
+
+TEST(PublishWebsite, LogoContent_PicturesOfEveryKindAndNothingElse)
+{
+    for (const std::string picture : { std::string("\xFF\xD8\xFF\xE0"), Png, std::string("GIF87a"),
+             std::string("RIFF\x10\0\0\0WEBPVP8 ", 16),
+             std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"),
+             std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- Drawn by hand -->\n"
+                         "<!DOCTYPE svg [ <!ENTITY ns \"x>y\"> ]>\n<svg>") })
+        EXPECT_TRUE(isPictureContent(picture)) << picture;
+    for (const std::string other : { std::string(""), std::string("\x89PNG logo bytes"),
+             std::string("RIFF\x10\0\0\0WAVEfmt ", 16), std::string("RIFF\x10\0"),
+             std::string("<html><svg></svg>"), std::string("<svgs>"),
+             std::string("<!-- <svg> never closed"),
+             std::string("-----BEGIN OPENSSH PRIVATE KEY-----"), std::string("#!/bin/sh") })
+        EXPECT_FALSE(isPictureContent(other)) << other;
 }
 
 TEST(PublishWebsite, MissingTemplateOrPicture_LeavesWhatWasWritten)
@@ -268,6 +307,22 @@ TEST(PublishWebsite, ReplacingRunThatFails_LeavesTheEarlierSiteWholeAndNothingBe
     }),
         "File not found");
     EXPECT_EQ(tree(site.out.path()), before);
+}
+
+TEST(PublishWebsite, StaleBuildingDirectory_RemovedByTheNextRunButNotOneStillBuilding)
+{
+    RunSite site;
+    const std::string stale = site.out.file(".website-new-k3j9x0");
+    std::filesystem::create_directories(stale + "/img");
+    Testing::writeBytes(stale + "/img/half.gif", "half");
+    const std::string busy = site.out.file(".website-new-busy00");
+    std::filesystem::create_directory(busy);
+    const Platform::Directory building(busy);
+    ASSERT_TRUE(building.lock(false));
+
+    EXPECT_EQ(site.publish(), PublishOutcome::Completed);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(busy));
 }
 
 TEST(PublishWebsite, MissingPublishDirectory_IsNamedAsSuch)

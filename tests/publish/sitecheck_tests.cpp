@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char *OwnFile
+    = "is one of the project's own files, which are never put in the website";
+
 /// A saved project's folder with pictures beside the project file and below it, and files
 /// that must never be read: a pipe, a link out of the folder, a file outside it.
 struct ProjectFolder : Site
@@ -198,4 +201,81 @@ TEST(CheckHtml, TagsBrokenAcrossQuotesLinesAndTheEnd_LinesAsTheParserCountsThem)
     const std::vector<HtmlError> errors = CheckHtml(strays).errors;
     ASSERT_EQ(errors.size(), MostHtmlErrors + 1);
     EXPECT_EQ(errors.back().message, "HTML: and 500 more errors");
+}
+
+TEST(SiteCheck, ProjectsOwnFiles_ReportedAndNeverCopiedByAnyName)
+{
+    ProjectFolder site;
+    const std::vector<std::string> own { "site.cvp", "site.cvp.upload", "site.cvp.settings",
+        "3.dat", ".site.cvp.journal", ".3.dat.cvsave-k3j9x0", "site.cvp.upload.new", "OLD.CVP",
+        "drafts/other.cvp", "mysite", "mysite.settings" };
+    fs::create_directories(site.folder() + "/drafts");
+    for (const std::string &name : own)
+        Testing::writeBytes(site.folder() + "/" + name, "host=example.org");
+    // The same files reached through a link and a second name, and page-like names elsewhere
+    // that belong to no project.
+    fs::create_symlink("../site.cvp.upload", site.folder() + "/img/hosts.txt");
+    fs::create_hard_link(site.folder() + "/3.dat", site.folder() + "/img/notes.txt");
+    Testing::writeBytes(site.folder() + "/drafts/3.dat", "a download");
+    std::string body = "<p>";
+    for (const std::string &name : own)
+        body += "<a href=\"" + name + "\">x</a>";
+    body += "\r\n<a href=\"img/hosts.txt\">x</a><a href=\"img/notes.txt\">x</a>"
+            "<a href=\"./img/../site%2Ecvp\">x</a><a href=\"drafts/3.dat\">x</a></p>";
+    site.project.pageBody[0] = body;
+
+    std::vector<std::string> expected;
+    for (const std::string &name : own)
+        expected.push_back("home.html:1: file \"" + name + "\" " + OwnFile);
+    for (const std::string name : { "img/hosts.txt", "img/notes.txt", "./img/../site%2Ecvp" })
+        expected.push_back("home.html:2: file \"" + std::string(name) + "\" " + OwnFile);
+    std::vector<std::string> lines;
+    for (const SiteFinding &finding : CheckSite(site.project, site.folder()))
+        lines.push_back(findingLine(finding));
+    EXPECT_EQ(lines, expected);
+
+    EXPECT_EQ(PublishWebsite(site.project, site.lists, site.home.path(), site.out.path(),
+                  site.dialogs, nullptr, nullptr, ExistingWebsite::Keep, site.folder()),
+        PublishOutcome::Completed);
+    for (const std::string &file : site.websiteFiles())
+        EXPECT_NE(site.read(file), "host=example.org") << file;
+    EXPECT_EQ(site.read("drafts/3.dat"), "a download");
+    ASSERT_EQ(site.dialogs.notices().size(), 1u);
+    EXPECT_NE(site.dialogs.notices()[0].text.find(
+                  "\"img/hosts.txt\" (home.html) " + std::string(OwnFile)),
+        std::string::npos);
+}
+
+TEST(SiteCheck, SiteFacts_ListedFirstOnTheFirstPageOnlyWhereTheyAreShownAsTyped)
+{
+    ProjectFolder site;
+    site.project.personalPages[0] = site.project.businessPages[0] = false;
+    site.project.personalPages[2] = true;
+    site.project.pageBody[2] = "<p><img src=\"x.gif\" alt=\"\"></p>";
+    site.project.slogan = "<i>Fresh</i> <b class=\"x\">daily</b><br/> & tasty";
+    site.project.siteDescription = "<description> is escaped";
+    site.project.copyrightYears = "2004 <3";
+    site.project.logoPath = site.home.file("id_ed25519");
+    Testing::writeBytes(site.project.logoPath, "-----BEGIN OPENSSH PRIVATE KEY-----");
+    const std::vector<SiteFinding> footerOff = CheckSite(site.project, site.folder());
+    ASSERT_EQ(footerOff.size(), 2u);
+    EXPECT_EQ(findingLine(footerOff[0]),
+        "site: the logo \"" + site.project.logoPath
+            + "\" is not a JPEG, PNG, GIF, WebP or SVG picture");
+    EXPECT_EQ(footerOff[0].page, 3);
+    EXPECT_EQ(findingLine(footerOff[1]), "about.html:1: picture \"x.gif\" not found");
+
+    site.project.addCopyrightFooter = true;
+    EXPECT_EQ(findingLine(CheckSite(site.project, site.folder())[0]),
+        "site: the copyright has \"<3\", which is no HTML tag: browsers may hide it (type &lt; "
+        "to show a \"<\")");
+}
+
+TEST(SiteCheck, StrayMarkup_EveryLessThanThatOpensNoKnownTag)
+{
+    for (const std::string text : { "<b>bold</b>", "<A HREF=\"x.html\">x</A>", "a<br/>b", "" })
+        EXPECT_EQ(strayMarkupIn(text), "") << text;
+    for (const std::string text : { "a < b", "<b>x</b><blink2>", "<!-- hidden -->", "cut <b" })
+        EXPECT_EQ(strayMarkupIn(text), text.substr(text.rfind('<'))) << text;
+    EXPECT_EQ(strayMarkupIn("<" + std::string(60, 'x')), "<" + std::string(39, 'x'));
 }

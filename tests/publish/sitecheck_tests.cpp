@@ -1,18 +1,18 @@
 #include "publish/htmlcheck.h"
+#include "publish/previewpage.h"
 #include "publish/publishwebsite.h"
 #include "publish/references.h"
 #include "publish/sitecheck.h"
 #include "publish/userfiles.h"
 #include "tests/publish/site.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
 using namespace Publish;
-using Testing::ScriptedDialogs;
 using Testing::Site;
 namespace fs = std::filesystem;
 
@@ -38,7 +38,16 @@ struct ProjectFolder : Site
         fs::create_symlink(home.file("secret.txt"), folder() + "/link.txt");
     }
     std::string folder() const { return out.file("project"); }
-    ScriptedDialogs dialogs;
+    /// Publishing or checking the project saved in folder() into the publish directory.
+    PublishRequest request() const
+    {
+        return { .project = project,
+            .lists = lists,
+            .homeDir = home.path(),
+            .projectDirectory = folder(),
+            .target = out.path() };
+    }
+    std::vector<SiteFinding> check() const { return CheckSite(request()).findings; }
 };
 
 } // namespace
@@ -60,7 +69,7 @@ TEST(SiteCheck, PlantedProblems_EachListedWithPageAndLine_NothingOutsideIsRead)
           "<div style=\"background: url('menu.pdf')\"><a href=\"contact.html\">k</a></div>";
 
     std::vector<std::string> lines;
-    for (const SiteFinding &finding : CheckSite(site.project, site.folder()))
+    for (const SiteFinding &finding : site.check())
         lines.push_back(findingLine(finding));
     EXPECT_EQ(lines,
         (std::vector<std::string> { "home.html:1: HTML: </i> found where </b> was expected",
@@ -79,9 +88,13 @@ TEST(SiteCheck, PlantedProblems_EachListedWithPageAndLine_NothingOutsideIsRead)
 
     // Publishing copies what can be copied, where the pages expect it, and names the rest.
     site.project.personalPages[1] = false;
-    EXPECT_EQ(PublishWebsite(site.project, site.lists, site.home.path(), site.out.path(),
-                  site.dialogs, nullptr, nullptr, ExistingWebsite::Keep, site.folder()),
-        PublishOutcome::Completed);
+    const PublishResult result = PublishWebsite(site.request());
+    EXPECT_EQ(result.outcome, PublishOutcome::Completed);
+    EXPECT_EQ(result.filesWritten,
+        (std::vector<std::string> { "Bluehome.gif", "apple-touch-icon.png", "favicon.ico",
+            "home.html", "icon-192.png", "icon-512.png", "img/bread.jpg", "img/sub dir/cake.png",
+            "index.html", "mainnav.js", "menu.pdf", "robots.txt", "site.webmanifest",
+            "styles.css" }));
     EXPECT_EQ(site.read("img/bread.jpg"), "BREAD");
     EXPECT_EQ(site.read("img/sub dir/cake.png"), "CAKE");
     EXPECT_EQ(site.read("menu.pdf"), "MENU");
@@ -91,8 +104,11 @@ TEST(SiteCheck, PlantedProblems_EachListedWithPageAndLine_NothingOutsideIsRead)
     EXPECT_EQ((fs::status(site.website() + "/menu.pdf").permissions() & fs::perms::all),
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
             | fs::perms::others_read);
-    ASSERT_EQ(site.dialogs.notices().size(), 1u);
-    EXPECT_EQ(site.dialogs.notices()[0].text,
+    const std::optional<Platform::Message> warning = notCopiedWarning(result);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->icon, Platform::MessageIcon::Warning);
+    EXPECT_EQ(result.notCopied.size(), 7u);
+    EXPECT_EQ(warning->text,
         "These files that the pages refer to could not be copied into the website:\n"
         "\"missing.pdf\" (home.html) not found\n"
         "\"../secret.txt\" (home.html) is outside the project folder\n"
@@ -104,22 +120,49 @@ TEST(SiteCheck, PlantedProblems_EachListedWithPageAndLine_NothingOutsideIsRead)
         "\"/etc/passwd\" (home.html) is outside the project folder");
 }
 
+TEST(PublishRequest, OneRequest_CheckedPreviewedThenPublished_ThePreviewNeverInTheTarget)
+{
+    ProjectFolder site;
+    const Testing::TempDir cache;
+    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+    site.project.pageBody[0]
+        = "<img src=\"img/bread.jpg\" alt=\"Bread\"> <a href=\"gone.pdf\">x</a>";
+    PublishRequest request = site.request();
+    readPagesOnce(request);
+
+    const std::vector<SiteFinding> findings = CheckSite(request).findings;
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findingLine(findings[0]), "home.html:1: file \"gone.pdf\" not found");
+
+    const PublishResult preview = PreviewPage(request, 1);
+    const std::string previewed = cache.file("corvanta/preview/website");
+    EXPECT_EQ(previewedPage(preview, 1), previewed + "/home.html");
+    EXPECT_EQ(Testing::readBytes(previewed + "/img/bread.jpg"), "BREAD");
+    EXPECT_EQ(preview.notCopied, std::vector<std::string> { "\"gone.pdf\" (home.html) not found" });
+    EXPECT_FALSE(fs::exists(site.website()));
+
+    const PublishResult published = PublishWebsite(request);
+    EXPECT_EQ(published.outcome, PublishOutcome::Completed);
+    EXPECT_EQ(published.filesWritten, preview.filesWritten);
+    EXPECT_EQ(published.notCopied, preview.notCopied);
+    EXPECT_EQ(site.read("home.html"), Testing::readBytes(previewed + "/home.html"));
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
 TEST(SiteCheck, CleanSite_NothingFoundNoNoticeAndLongListsEndInACount)
 {
     ProjectFolder site;
     site.project.pageBody[0]
         = "<p><img src=\"img/bread.jpg\" alt=\"\"> <a href=\"home.html\">h</a></p>";
-    EXPECT_TRUE(CheckSite(site.project, site.folder()).empty());
-    EXPECT_EQ(PublishWebsite(site.project, site.lists, site.home.path(), site.out.path(),
-                  site.dialogs, nullptr, nullptr, ExistingWebsite::Keep, site.folder()),
-        PublishOutcome::Completed);
-    EXPECT_TRUE(site.dialogs.notices().empty());
+    EXPECT_TRUE(site.check().empty());
+    const PublishResult result = PublishWebsite(site.request());
+    EXPECT_EQ(result.outcome, PublishOutcome::Completed);
+    EXPECT_FALSE(notCopiedWarning(result));
 
-    std::vector<std::string> lines;
+    PublishResult many;
     for (int i = 1; i <= 23; ++i)
-        lines.push_back("line " + std::to_string(i));
-    const std::string notice = NotCopiedNotice(lines);
-    EXPECT_TRUE(notice.ends_with("\nline 20\nand 3 more"));
+        many.notCopied.push_back("line " + std::to_string(i));
+    EXPECT_TRUE(notCopiedWarning(many)->text.ends_with("\nline 20\nand 3 more"));
 }
 
 TEST(ReadBodyReferences, HostileBodies_ReadInOnePassWithTheirLines)
@@ -230,18 +273,17 @@ TEST(SiteCheck, ProjectsOwnFiles_ReportedAndNeverCopiedByAnyName)
     for (const std::string name : { "img/hosts.txt", "img/notes.txt", "./img/../site%2Ecvp" })
         expected.push_back("home.html:2: file \"" + std::string(name) + "\" " + OwnFile);
     std::vector<std::string> lines;
-    for (const SiteFinding &finding : CheckSite(site.project, site.folder()))
+    for (const SiteFinding &finding : site.check())
         lines.push_back(findingLine(finding));
     EXPECT_EQ(lines, expected);
 
-    EXPECT_EQ(PublishWebsite(site.project, site.lists, site.home.path(), site.out.path(),
-                  site.dialogs, nullptr, nullptr, ExistingWebsite::Keep, site.folder()),
-        PublishOutcome::Completed);
+    const PublishResult result = PublishWebsite(site.request());
+    EXPECT_EQ(result.outcome, PublishOutcome::Completed);
     for (const std::string &file : site.websiteFiles())
         EXPECT_NE(site.read(file), "host=example.org") << file;
     EXPECT_EQ(site.read("drafts/3.dat"), "a download");
-    ASSERT_EQ(site.dialogs.notices().size(), 1u);
-    EXPECT_NE(site.dialogs.notices()[0].text.find(
+    ASSERT_TRUE(notCopiedWarning(result));
+    EXPECT_NE(notCopiedWarning(result)->text.find(
                   "\"img/hosts.txt\" (home.html) " + std::string(OwnFile)),
         std::string::npos);
 }
@@ -257,7 +299,7 @@ TEST(SiteCheck, SiteFacts_ListedFirstOnTheFirstPageOnlyWhereTheyAreShownAsTyped)
     site.project.copyrightYears = "2004 <3";
     site.project.logoPath = site.home.file("id_ed25519");
     Testing::writeBytes(site.project.logoPath, "-----BEGIN OPENSSH PRIVATE KEY-----");
-    const std::vector<SiteFinding> footerOff = CheckSite(site.project, site.folder());
+    const std::vector<SiteFinding> footerOff = site.check();
     ASSERT_EQ(footerOff.size(), 2u);
     EXPECT_EQ(findingLine(footerOff[0]),
         "site: the logo \"" + site.project.logoPath
@@ -266,7 +308,7 @@ TEST(SiteCheck, SiteFacts_ListedFirstOnTheFirstPageOnlyWhereTheyAreShownAsTyped)
     EXPECT_EQ(findingLine(footerOff[1]), "about.html:1: picture \"x.gif\" not found");
 
     site.project.addCopyrightFooter = true;
-    EXPECT_EQ(findingLine(CheckSite(site.project, site.folder())[0]),
+    EXPECT_EQ(findingLine(site.check()[0]),
         "site: the copyright has \"<3\", which is no HTML tag: browsers may hide it (type &lt; "
         "to show a \"<\")");
 }

@@ -248,7 +248,7 @@ TEST(PublishWebsite, LogoContent_PicturesOfEveryKindAndNothingElse)
                          "<!DOCTYPE svg [ <!ENTITY ns \"x>y\"> ]>\n<svg>") })
         EXPECT_TRUE(isPictureContent(picture)) << picture;
     for (const std::string other : { std::string(""), std::string("\x89PNG logo bytes"),
-             std::string("RIFF\x10\0\0\0WAVEfmt ", 16), std::string("RIFF\x10\0"),
+             std::string("RIFF\x10\0\0\0WAVEfmt ", 16), std::string("RIFF\x10\0", 6),
              std::string("<html><svg></svg>"), std::string("<svgs>"),
              std::string("<!-- <svg> never closed"),
              std::string("-----BEGIN OPENSSH PRIVATE KEY-----"), std::string("#!/bin/sh") })
